@@ -9,6 +9,19 @@
 namespace tessaril {
 namespace {
 
+struct KeychainOfTheTest : PasswordStore {
+    void askAvailable(std::function<void(bool)> answer) override { answers.push_back(answer); }
+    void keep(const std::string& account, const std::string& password,
+              std::function<void(bool)> answer) override {
+        kept[account] = password;
+        answers.push_back(answer);
+    }
+    void answer(bool value) { std::exchange(answers, {}).back()(value); }
+
+    std::vector<std::function<void(bool)>> answers;
+    std::map<std::string, std::string> kept;
+};
+
 struct PreferencesWindowTest : ::testing::Test {
     void open() {
         window.emplace(
@@ -22,7 +35,8 @@ struct PreferencesWindowTest : ::testing::Test {
                                            preview = new QWidget(parent);
                                            preview->setAutoFillBackground(true);
                                            return preview;
-                                       }},
+                                       },
+                                   .passwords = &keychain},
             nullptr);
         window->bringForward();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
@@ -42,6 +56,7 @@ struct PreferencesWindowTest : ::testing::Test {
     StandInMachine machine;
     Application application{machine.surroundings()};
     removedStylesAccess removedStyles;
+    KeychainOfTheTest keychain;
     QWidget* preview = nullptr;
     std::optional<PreferencesWindow> window;
 };
@@ -99,6 +114,40 @@ TEST_F(PreferencesWindowTest, FollowsOtherHandsButLeavesAnAddressThatIsBeingType
     QTest::keyClick(&site, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(stored("siteAddress"), preferenceValue("https://own.example"));
+}
+
+TEST_F(PreferencesWindowTest, ThePasswordOfTheRecordStoreGoesToTheKeychainAlone) {
+    open();
+    showPane(2);
+    auto& address = control<QLineEdit>("recordStoreAddress");
+    auto& password = control<QLineEdit>("recordStorePassword");
+    const auto note = [&] { return control<QLabel>("recordStorePasswordNote").text(); };
+    keychain.answer(true);
+    EXPECT_FALSE(password.isEnabled()) << "there is no server";
+    address.setFocus();
+    QTest::keyClicks(&address, "postgresql://me:geheim@db.example/x?sslmode=require");
+    QTest::keyClick(&address, Qt::Key_Return);
+    EXPECT_EQ(stored("recordStoreAddress"),
+              preferenceValue("postgresql://me@db.example/x?sslmode=require"));
+    EXPECT_EQ(address.text(), "postgresql://me@db.example/x?sslmode=require");
+    machine.dispatcher.runAll();
+    ASSERT_TRUE(password.isEnabled());
+    EXPECT_EQ(password.echoMode(), QLineEdit::Password);
+    const auto before = machine.standard.values;
+    password.setFocus();
+    QTest::keyClicks(&password, "secret");
+    QTest::keyClick(&password, Qt::Key_Return);
+    EXPECT_EQ(keychain.kept.at("postgresql://me@db.example/x"), "secret");
+    EXPECT_EQ(password.text(), "");
+    keychain.answer(false);
+    EXPECT_EQ(note(), "The keychain did not take it.");
+    EXPECT_EQ(machine.standard.values, before);
+    window.reset();
+    open();
+    showPane(2);
+    keychain.answer(false);
+    EXPECT_FALSE(control<QLineEdit>("recordStorePassword").isEnabled());
+    EXPECT_THAT(note().toStdString(), HasSubstr("~/.pgpass"));
 }
 
 TEST_F(PreferencesWindowTest, TheKeyboardAndScreenReadersReachEveryControlByItsOwnName) {
