@@ -53,6 +53,19 @@ TEST_F(PreferenceControlsTest, EachControlStoresWhereItBelongsAndUploadsWhatTrav
     controls.setAddress("siteAddress", " ");
     EXPECT_FALSE(standard.values.contains("siteAddress")) << "a default is never stored";
     EXPECT_EQ(controls.text("siteAddress"), "https://styles.tessaril.example");
+
+    using entered = PreferenceControls::entered;
+    const std::string server = "postgresql://me@db.example/x";
+    EXPECT_EQ(controls.setAddress("recordStoreAddress", "postgresql://me:se?cret@db.example/x"),
+              entered::storedWithoutPassword);
+    EXPECT_EQ(controls.text("recordStoreAddress"), server);
+    EXPECT_EQ(controls.setAddress("recordStoreAddress", "postgres:/me:secret@db.example/x"),
+              entered::notUnderstood);
+    EXPECT_EQ(controls.setAddress("recordStoreAddress", "postgresql://me:secret@db.example:y/x"),
+              entered::holdsPassword);
+    EXPECT_EQ(controls.text("recordStoreAddress"), server) << "as it was";
+    EXPECT_EQ(controls.setAddress("recordStoreAddress", ""), entered::stored);
+    EXPECT_EQ(controls.text("recordStoreAddress"), "");
 }
 
 TEST_F(PreferenceControlsTest, TheCloudIsSwitchedOnlyWithAnAccount) {

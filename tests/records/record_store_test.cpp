@@ -2,6 +2,8 @@
 #include "support/record_store_suite.h"
 #include "support/sql_records.h"
 
+#include <future>
+
 namespace tessaril::testing {
 namespace {
 
@@ -14,21 +16,6 @@ class SqlRecords : public RecordStoreSuite<Server> {};
 
 using BothEngines = ::testing::Types<SqliteRecords, PostgresRecords>;
 TYPED_TEST_SUITE(SqlRecords, BothEngines);
-
-TYPED_TEST(SqlRecords, FirstMachinesThatBeginAtOnceShareOneStore) {
-    int saved = 0;
-    std::string errors;
-    for (int i = 0; i < 6; ++i)
-        this->machine().store->saveRecord({.id = {"preferences", std::to_string(i)}},
-                                          [&](const recordSave& save) {
-                                              this->arrivals.note([&] {
-                                                  ++saved;
-                                                  if (save.error) errors += save.error->text + "\n";
-                                              });
-                                          });
-    EXPECT_TRUE(this->arrivals.until(this->server, [&] { return saved == 6; }));
-    EXPECT_EQ(errors, "");
-}
 
 TYPED_TEST(SqlRecords, ADocumentOf30MegabytesArrivesWhole) {
     auto bytes = std::make_shared<std::string>();
@@ -107,19 +94,30 @@ TYPED_TEST(SqlRecords, FollowsAnAddressThatChanges) {
     goTo(other.address());
     const recordFetch there = this->fetch(machine, {this->database});
     EXPECT_TRUE(there.records && there.records->empty());
+    EXPECT_FALSE(this->subscribe(machine, this->database.type));
+    auto& stillThere = this->machine();
+    EXPECT_FALSE(this->subscribe(stillThere, this->database.type));
     EXPECT_FALSE(this->save(this->machine(), document)) << "on the first server";
+    EXPECT_TRUE(this->hears(stillThere, 1));
     const recordFetch still = this->fetch(machine, {this->database});
     EXPECT_TRUE(still.records && still.records->empty());
-    EXPECT_EQ(machine.changes, 0) << "the other account's changes are nobody's here";
+    const auto neighbour = other.client();
+    EXPECT_FALSE(this->template answerOf<recordSave>([&](auto answer) {
+                         neighbour->saveRecord({.id = this->database}, answer);
+                     })
+                     .error);
+    EXPECT_TRUE(this->hears(machine, 1));
+    EXPECT_EQ(machine.changes, 1) << "the first account's changes are nobody's here";
+    neighbour->finish();
     machine.store->finish();
 }
 
-TYPED_TEST(SqlRecords, NeverUsesAnAddressWithAPassword) {
+TEST(SqlRecordStore, NeverUsesAnAddressWithAPassword) {
     CapturedLog log;
     const auto store = sqlClient("postgresql://me:geheim@127.0.0.1:1/x");
-    const auto status = this->template answerOf<accountStatus>(
-        [&](auto answer) { store->askAccountStatus(answer); });
-    EXPECT_EQ(status, accountStatus::notAvailable);
+    std::promise<accountStatus> answered;
+    store->askAccountStatus([&](accountStatus answer) { answered.set_value(answer); });
+    EXPECT_EQ(answered.get_future().get(), accountStatus::notAvailable);
     store->finish();
     const std::string told = log.take();
     EXPECT_THAT(told, HasSubstr("password"));

@@ -132,6 +132,7 @@ TEST_F(PreferencesWindowTest, ThePasswordOfTheRecordStoreGoesToTheKeychainAlone)
     EXPECT_EQ(address.text(), "postgresql://me@db.example/x?sslmode=require");
     machine.dispatcher.runAll();
     ASSERT_TRUE(password.isEnabled());
+    EXPECT_THAT(note().toStdString(), HasSubstr("taken out"));
     EXPECT_EQ(password.echoMode(), QLineEdit::Password);
     const auto before = machine.standard.values;
     password.setFocus();
@@ -148,6 +149,42 @@ TEST_F(PreferencesWindowTest, ThePasswordOfTheRecordStoreGoesToTheKeychainAlone)
     keychain.answer(false);
     EXPECT_FALSE(control<QLineEdit>("recordStorePassword").isEnabled());
     EXPECT_THAT(note().toStdString(), HasSubstr("~/.pgpass"));
+}
+
+TEST_F(PreferencesWindowTest, AnAddressThatCannotBeUsedStaysInItsFieldWithTheReasonBelow) {
+    machine.standard.values = {{"recordStoreAddress", "postgresql://me@db.example/x"}};
+    const auto before = machine.standard.values;
+    open();
+    showPane(2);
+    auto& address = control<QLineEdit>("recordStoreAddress");
+    const auto& password = control<QLineEdit>("recordStorePassword");
+    const auto note = [&] {
+        return control<QLabel>("recordStorePasswordNote").text().toStdString();
+    };
+    keychain.answer(true);
+    EXPECT_TRUE(password.isEnabled());
+    const auto enter = [&](const char* text) {
+        address.setFocus();
+        address.selectAll();
+        QTest::keyClicks(&address, text);
+        QTest::keyClick(&address, Qt::Key_Return);
+        machine.dispatcher.runAll();
+    };
+    enter("styles.db");
+    EXPECT_THAT(note(), HasSubstr("not understood"));
+    EXPECT_FALSE(password.isEnabled()) << "it would be another's";
+    EXPECT_EQ(address.text(), "styles.db");
+    enter("postgresql://me:geheim@db.example:port/x");
+    EXPECT_THAT(note(), HasSubstr("hold a password"));
+    EXPECT_EQ(address.text(), "postgresql://me:geheim@db.example:port/x");
+    EXPECT_EQ(machine.standard.values, before);
+    enter("postgresql://me@db.example:1/x");
+    EXPECT_EQ(stored("recordStoreAddress"), preferenceValue("postgresql://me@db.example:1/x"));
+    EXPECT_TRUE(password.isEnabled());
+    // Written into the file by hand.
+    application.preferences().set("recordStoreAddress", "~/styles.db");
+    machine.dispatcher.runAll();
+    EXPECT_THAT(note(), HasSubstr("not understood"));
 }
 
 TEST_F(PreferencesWindowTest, TheKeyboardAndScreenReadersReachEveryControlByItsOwnName) {
