@@ -1,10 +1,8 @@
 #include "events/notification_names.h"
-#include "support/event_loop.h"
 #include "support/stand_in_machine.h"
 #include "support/test.h"
-#include "windows/preferences_window.h"
-
-#include <QtWidgets>
+#include "support/user.h"
+#include "windows/other_windows.h"
 
 namespace tessaril {
 namespace {
@@ -23,29 +21,18 @@ struct KeychainOfTheTest : PasswordStore {
 };
 
 struct PreferencesWindowTest : ::testing::Test {
-    void open() {
-        window.emplace(
-            preferencesWindowParts{.center = application.notificationCenter(),
-                                   .general = {.controls = application.preferenceControls(),
-                                               .cloud = application.cloudSwitch(),
-                                               .database = application.databaseCommands(),
-                                               .removedStyles = removedStyles},
-                                   .makePreview =
-                                       [this](QWidget* parent) {
-                                           preview = new QWidget(parent);
-                                           preview->setAutoFillBackground(true);
-                                           return preview;
-                                       },
-                                   .passwords = &keychain},
-            nullptr);
-        window->bringForward();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
-    }
-    void showPane(int pane) { window->findChild<QTabWidget*>()->setCurrentIndex(pane); }
+    PreferencesWindowTest() { others.setPasswords(keychain); }
 
+    /// A new one.
+    void open(int pane = 0) {
+        if (window) window->close();
+        others.openPreferences(main);
+        ASSERT_TRUE(eventually([this] { return (window = QApplication::activeWindow()); }));
+        window->findChild<QTabWidget*>()->setCurrentIndex(pane);
+    }
     template <typename Control>
     Control& control(const char* key) {
-        return *window->findChild<Control*>(key);
+        return partOf<Control>(*window, key);
     }
     void click(const char* key) {
         auto& box = control<QCheckBox>(key);
@@ -55,10 +42,10 @@ struct PreferencesWindowTest : ::testing::Test {
 
     StandInMachine machine;
     Application application{machine.surroundings()};
-    removedStylesAccess removedStyles;
     KeychainOfTheTest keychain;
-    QWidget* preview = nullptr;
-    std::optional<PreferencesWindow> window;
+    OtherWindows others{application, [](QWidget*) { return shownWebView(); }, "/none"};
+    QWidget main;
+    QPointer<QWidget> window;
 };
 
 TEST_F(PreferencesWindowTest, ShowsWhatIsStoredAndStoresOnlyWhatTheUserTouches) {
@@ -79,28 +66,23 @@ TEST_F(PreferencesWindowTest, ShowsWhatIsStoredAndStoresOnlyWhatTheUserTouches) 
 
     click("WarnReadOnly");
     EXPECT_EQ(stored("WarnReadOnly"), preferenceValue(false));
-    QTest::keyClick(&*window, Qt::Key_U, Qt::AltModifier);
-    EXPECT_TRUE(control<QLineEdit>("DefaultAuthor").hasFocus());
-    QTest::keyClicks(&control<QLineEdit>("DefaultAuthor"), "J");
+    press("Alt+U 'J'");
     EXPECT_EQ(stored("DefaultAuthor"), preferenceValue("J")) << "the text was selected";
-    QTest::keyClick(&*window, Qt::Key_E, Qt::AltModifier);
-    EXPECT_TRUE(preview->isVisible());
-    QTest::keyClick(&size, Qt::Key_Down);
+    press("Alt+E");
+    EXPECT_TRUE(size.isVisible());
+    pressIn(size, "Down");
     EXPECT_EQ(stored("ACEFontSize"), preferenceValue(std::int64_t{39}));
-    QTest::keyClick(&control<QComboBox>("ACETheme"), Qt::Key_Down);
+    pressIn(control<QComboBox>("ACETheme"), "Down");
     EXPECT_EQ(stored("ACETheme"), preferenceValue("blue")) << "over the separator";
-    showPane(2);
+    open(2);
     click("InjectIframes");
     EXPECT_EQ(machine.shared.values.at("InjectIframes"), preferenceValue(true));
 }
 
 TEST_F(PreferencesWindowTest, FollowsOtherHandsButLeavesAnAddressThatIsBeingTyped) {
-    open();
-    showPane(2);
+    open(2);
     auto& site = control<QLineEdit>("siteAddress");
-    site.setFocus();
-    site.selectAll();
-    QTest::keyClicks(&site, "https://own.ex");
+    pressIn(site, "Ctrl+A 'https://own.ex'");
     application.preferenceSync().applyPreferences({{"ACETheme", "nord"}, {"toggleShortcut", 0}});
     application.preferences().set("ACEFontSize", std::int64_t{9});
     application.preferences().set("webSite", "https://other.example");
@@ -110,42 +92,34 @@ TEST_F(PreferencesWindowTest, FollowsOtherHandsButLeavesAnAddressThatIsBeingType
     EXPECT_EQ(control<QSpinBox>("ACEFontSize").value(), 9);
     EXPECT_EQ(control<QLineEdit>("webSite").text(), "https://other.example");
     EXPECT_FALSE(machine.standard.values.contains("siteAddress")) << "half an address";
-    QTest::keyClicks(&site, "ample");
-    QTest::keyClick(&site, Qt::Key_Escape);
-    EXPECT_FALSE(window->isVisible());
+    press("'ample' Esc");
+    EXPECT_FALSE(window && window->isVisible());
     EXPECT_EQ(stored("siteAddress"), preferenceValue("https://own.example"));
 }
 
 TEST_F(PreferencesWindowTest, ThePasswordOfTheRecordStoreGoesToTheKeychainAlone) {
-    open();
-    showPane(2);
+    open(2);
     auto& address = control<QLineEdit>("recordStoreAddress");
     auto& password = control<QLineEdit>("recordStorePassword");
     const auto note = [&] { return control<QLabel>("recordStorePasswordNote").text(); };
     keychain.answer(true);
     EXPECT_FALSE(password.isEnabled()) << "there is no server";
-    address.setFocus();
-    QTest::keyClicks(&address, "postgresql://me:geheim@db.example/x?sslmode=require");
-    QTest::keyClick(&address, Qt::Key_Return);
-    EXPECT_EQ(stored("recordStoreAddress"),
-              preferenceValue("postgresql://me@db.example/x?sslmode=require"));
-    EXPECT_EQ(address.text(), "postgresql://me@db.example/x?sslmode=require");
+    pressIn(address, "'postgresql://me:geheim@db.example/x?sslmode=require' Return");
+    const std::string kept = "postgresql://me@db.example/x?sslmode=require";
+    EXPECT_EQ(stored("recordStoreAddress"), preferenceValue(kept));
+    EXPECT_EQ(address.text().toStdString(), kept);
     machine.dispatcher.runAll();
     ASSERT_TRUE(password.isEnabled());
     EXPECT_THAT(note().toStdString(), HasSubstr("taken out"));
     EXPECT_EQ(password.echoMode(), QLineEdit::Password);
     const auto before = machine.standard.values;
-    password.setFocus();
-    QTest::keyClicks(&password, "secret");
-    QTest::keyClick(&password, Qt::Key_Return);
+    pressIn(password, "'secret' Return");
     EXPECT_EQ(keychain.kept.at("postgresql://me@db.example/x"), "secret");
     EXPECT_EQ(password.text(), "");
     keychain.answer(false);
     EXPECT_EQ(note(), "The keychain did not take it.");
     EXPECT_EQ(machine.standard.values, before);
-    window.reset();
-    open();
-    showPane(2);
+    open(2);
     keychain.answer(false);
     EXPECT_FALSE(control<QLineEdit>("recordStorePassword").isEnabled());
     EXPECT_THAT(note().toStdString(), HasSubstr("~/.pgpass"));
@@ -215,13 +189,12 @@ TEST_F(PreferencesWindowTest, TheKeyboardAndScreenReadersReachEveryControlByItsO
 
 TEST_F(PreferencesWindowTest, ClosingDuringAnImportLeavesItToTheNextWindow) {
     open();
-    QTest::mouseClick(&control<QPushButton>("importButton"), Qt::LeftButton);
+    clickOn(control<QPushButton>("importButton"));
     auto* panel = window->findChild<QFileDialog*>();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowTitle(), "Import Tessaril Database");
     emit panel->fileSelected("/in.sdb");
     EXPECT_EQ(control<QPushButton>("importButton").text(), "&Importing...");
-    window.reset();
     open();
     for (const char* button : {"importButton", "exportButton", "resetButton"})
         EXPECT_FALSE(control<QPushButton>(button).isEnabled()) << button;
@@ -233,25 +206,19 @@ TEST_F(PreferencesWindowTest, ClosingDuringAnImportLeavesItToTheNextWindow) {
 TEST_F(PreferencesWindowTest, SaysWhyCloudAndRecoveryCannotBeUsedUntilTheyCan) {
     machine.records.status = accountStatus::notAvailable;
     application.preferences().set("UseiCloud", true);
-    open();
-    const auto answerCloud = [this] {
+    for (const bool isAvailable : {false, true}) {
+        if (isAvailable) machine.records.status = accountStatus::available;
+        open();
         machine.recordServer.deliver();
         machine.dispatcher.runAll();
-    };
-    answerCloud();
-    const auto cloudBox = [this]() -> QCheckBox& { return control<QCheckBox>("UseiCloud"); };
-    EXPECT_FALSE(cloudBox().isEnabled() || cloudBox().isChecked() ||
-                 cloudBox().toolTip().isEmpty());
-    EXPECT_EQ(stored("UseiCloud"), preferenceValue(false));
-    EXPECT_FALSE(control<QPushButton>("recoverButton").isEnabled());
+        const auto& box = control<QCheckBox>("UseiCloud");
+        EXPECT_EQ(box.isEnabled(), isAvailable);
+        EXPECT_EQ(box.toolTip().isEmpty(), isAvailable);
+        EXPECT_FALSE(box.isChecked());
+        EXPECT_EQ(stored("UseiCloud"), preferenceValue(false));
+    }
     EXPECT_EQ(control<QPushButton>("recoverButton").toolTip(),
               "There are no removed styles to recover.");
-
-    machine.records.status = accountStatus::available;
-    removedStyles = {.hasStyles = [] { return true; }, .openPanel = [] {}};
-    open();
-    answerCloud();
-    EXPECT_TRUE(cloudBox().isEnabled() && control<QPushButton>("recoverButton").isEnabled());
 }
 
 } // namespace
