@@ -149,6 +149,11 @@ TEST_F(PreferencesWindowTest, AnAddressThatCannotBeUsedStaysInItsFieldWithTheRea
     EXPECT_THAT(note(), HasSubstr("hold a password"));
     EXPECT_EQ(address.text(), "postgresql://me:geheim@db.example:port/x");
     EXPECT_EQ(machine.standard.values, before);
+    while (address.isUndoAvailable())
+        address.undo();
+    pressIn(address, "Return");
+    EXPECT_FALSE(address.isModified());
+    EXPECT_THAT(note(), HasSubstr("keychain"));
     enter("postgresql://me@db.example:1/x");
     EXPECT_EQ(stored("recordStoreAddress"), preferenceValue("postgresql://me@db.example:1/x"));
     EXPECT_TRUE(password.isEnabled());
